@@ -92,6 +92,10 @@ struct SourceSpec {
 // Throws SourceError for a malformed spec.
 SourceSpec parseSourceSpec(const std::string& spec);
 
+// The spec as it may be shown: "ntrip://user:secret@host:2101/M" becomes
+// "ntrip://user@host:2101/M"; other specs are returned unchanged.
+std::string withoutPassword(const std::string& spec);
+
 class StreamSource {
 public:
     virtual ~StreamSource() = default;
