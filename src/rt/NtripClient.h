@@ -2,12 +2,12 @@
 // (chunked transfer decoded), with Basic authorization, reconnection with
 // back-off (see NetworkSource) and GGA upload for network mounts.
 //
-//   ppprt::SourceSpec spec = ppprt::parseSourceSpec("ntrip://me:secret@caster:2101/VRS");
-//   ppprt::NtripClient client(spec, options);
+//   ppprt::SourceAddress address = ppprt::parseSourceAddress("ntrip://me:secret@caster:2101/VRS");
+//   ppprt::NtripClient client(address, options);
 //   client.setPosition(41.9, 12.5, 80.0);        // GGA for a network mount
 //   client.read(buffer, sizeof(buffer), 1000);    // as any StreamSource
 //
-//   auto mounts = ppprt::fetchSourceTable(ppprt::parseSourceSpec("ntrip://caster:2101/"), options);
+//   auto mounts = ppprt::fetchSourceTable(ppprt::parseSourceAddress("ntrip://caster:2101/"), options);
 //
 // GGA: sent right after each connection and then every ggaIntervalS
 // seconds, once the owner has given a sentence (setGga) or a position
@@ -27,7 +27,7 @@ namespace ppprt {
 
 class NtripClient : public NetworkSource {
 public:
-    NtripClient(const SourceSpec& spec, const SourceOptions& options);
+    NtripClient(const SourceAddress& address, const SourceOptions& options);
 
     std::string describe() const override;
 
@@ -45,7 +45,7 @@ private:
     bool ggaWanted();
     std::string currentGga() const;
 
-    SourceSpec m_spec;
+    SourceAddress m_address;
     std::string m_request;
     ChunkedDecoder m_chunked;
     bool m_isChunked = false;
@@ -55,9 +55,9 @@ private:
     enum class GgaNeed { Unknown, Yes, No } m_ggaNeed;
 };
 
-// The caster's source table (spec with any mount; the mount is ignored).
+// The caster's source table (address with any mount; the mount is ignored).
 // Throws SourceError when the caster cannot be reached or refuses.
-std::vector<SourceTableEntry> fetchSourceTable(const SourceSpec& spec, const SourceOptions& options);
+std::vector<SourceTableEntry> fetchSourceTable(const SourceAddress& address, const SourceOptions& options);
 
 }  // namespace ppprt
 

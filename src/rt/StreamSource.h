@@ -12,14 +12,14 @@
 //       else if (r.status == ppprt::ReadStatus::Error) { report(r.message); break; }
 //   }
 //
-// Spec forms:
+// Address forms:
 //   PATH or file://PATH                    a file, gzip-compressed or not (seen from the content)
 //   tcp://HOST:PORT                        raw bytes from a TCP server
 //   ntrip://[USER:PASS@]HOST:PORT/MOUNT    NTRIP: sends an NTRIP 2 request and also accepts
 //                                          an NTRIP 1 reply ("ICY 200 OK") from older casters
 //   ntrip1://... / ntrip2://...            forces the NTRIP 1 or NTRIP 2 request
 // HOST may be a name, an IPv4 address or a bracketed IPv6 address ([::1]).
-// A malformed spec throws SourceError; a file that cannot be opened throws
+// A malformed address throws SourceError; a file that cannot be opened throws
 // pppio::ReadError. Network sources connect on the first read and reconnect
 // on their own (see ReconnectPolicy).
 #ifndef PPPRT_STREAMSOURCE_H
@@ -33,7 +33,7 @@
 
 namespace ppprt {
 
-// A source spec that cannot be used; the message quotes the spec.
+// A source address that cannot be used; the message quotes the address.
 class SourceError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -77,7 +77,7 @@ struct SourceOptions {
     std::string gga;                // initial sentence; may be empty
 };
 
-struct SourceSpec {
+struct SourceAddress {
     enum class Kind { File, Tcp, Ntrip };
     Kind kind = Kind::File;
     std::string path;       // File
@@ -89,12 +89,12 @@ struct SourceSpec {
     NtripVersion version = NtripVersion::V2;
 };
 
-// Throws SourceError for a malformed spec.
-SourceSpec parseSourceSpec(const std::string& spec);
+// Throws SourceError for a malformed address.
+SourceAddress parseSourceAddress(const std::string& address);
 
-// The spec as it may be shown: "ntrip://user:secret@host:2101/M" becomes
-// "ntrip://user@host:2101/M"; other specs are returned unchanged.
-std::string withoutPassword(const std::string& spec);
+// The address as it may be shown: "ntrip://user:secret@host:2101/M" becomes
+// "ntrip://user@host:2101/M"; other addresses are returned unchanged.
+std::string withoutPassword(const std::string& address);
 
 class StreamSource {
 public:
@@ -105,9 +105,9 @@ public:
     virtual std::string describe() const = 0;
 };
 
-// Opens a stream (an NTRIP spec must name a mount; see fetchSourceTable for
+// Opens a stream (an NTRIP address must name a mount; see fetchSourceTable for
 // the list). Throws SourceError or pppio::ReadError.
-std::unique_ptr<StreamSource> openSource(const std::string& spec, const SourceOptions& options);
+std::unique_ptr<StreamSource> openSource(const std::string& address, const SourceOptions& options);
 
 }  // namespace ppprt
 
